@@ -8,7 +8,8 @@
 # Needs root (vsftpd logs on a system user, made here when missing, the same
 # one the test fixture uses). Files live under /dev/shm when it exists, so
 # the disk does not decide the figures. Usage: bench/transfer_vs_curl.sh
-# [ferrixgui] (default: build-bench/shell/ferrixgui, built here).
+# [ferrixgui] (default: build-bench-transfer/shell/ferrixgui, built here
+# with -O2: g++ 12 at -O3 stops on a false -Wrestrict alarm in the library).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs=${FERRIX_BENCH_RUNS:-3}
@@ -40,10 +41,10 @@ getent passwd "$user" >/dev/null ||
 
 ferrixgui=${1:-}
 if [ -z "$ferrixgui" ]; then
-  cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DFERRIX_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$root/build-bench" -j "${FERRIX_JOBS:-2}" --target ferrixgui >/dev/null
-  ferrixgui="$root/build-bench/shell/ferrixgui"
+  cmake -S "$root" -B "$root/build-bench-transfer" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DFERRIX_BUILD_TESTS=OFF -DFERRIX_BUILD_BENCHMARKS=OFF >/dev/null
+  cmake --build "$root/build-bench-transfer" -j "${FERRIX_JOBS:-2}" --target ferrixgui >/dev/null
+  ferrixgui="$root/build-bench-transfer/shell/ferrixgui"
 fi
 
 base=/dev/shm
@@ -51,7 +52,10 @@ base=/dev/shm
 work=$(mktemp -d "$base/ferrix-bench-XXXXXX")
 server=""
 cleanup() {
-  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -97,8 +101,9 @@ done
 
 # Ferrix takes the port from the profile named with -p; the host argument is
 # no site section, so user and password come from -u and -w.
-printf '[bench]\nHOST=127.0.0.1\nPORT=%s\nRETRIES=1\n[_config_]\ndolog=0\n' "$port" \
-  >"$work/FERRIX.INI"
+# FERRIX_BENCH_SETTINGS adds lines to the program settings, e.g. "SBP=4096".
+printf '[bench]\nHOST=127.0.0.1\nPORT=%s\nRETRIES=1\n[_config_]\ndolog=0\n%s\n' "$port" \
+  "${FERRIX_BENCH_SETTINGS:-}" >"$work/FERRIX.INI"
 ferrix=("$ferrixgui" -i "$work/FERRIX.INI" -p bench -u "$user" -w "$password" -quiet -binary)
 url="ftp://$user:$password@127.0.0.1:$port"
 
