@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# Throughput of ferrixgui's unattended transfers against curl, both talking
+# to vsftpd on loopback: a download of a 1 GiB file and an upload of a
+# 256 MiB file, each run several times (FERRIX_BENCH_RUNS, default 3). Prints
+# the median wall time, throughput, CPU seconds (user + sys) and peak RSS of
+# each client, and Ferrix's ratios to curl.
+#
+# Needs root (vsftpd logs on a system user, made here when missing, the same
+# one the test fixture uses). Files live under /dev/shm when it exists, so
+# the disk does not decide the figures. Usage: bench/transfer_vs_curl.sh
+# [ferrixgui] (default: build-bench-transfer/shell/ferrixgui, built here
+# with -O2: g++ 12 at -O3 stops on a false -Wrestrict alarm in the library).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+runs=${FERRIX_BENCH_RUNS:-3}
+download_mib=${FERRIX_BENCH_DOWNLOAD_MIB:-1024}
+upload_mib=${FERRIX_BENCH_UPLOAD_MIB:-256}
+user=ferrixftp
+password=ferrix-test-pass
+password_hash='$6$ferrixtestsalt$1UcQZBQ.WkWjY/WBa2VTzf8IaYZprSePRMTAK.aJ9jDEEyz8rIZ3bHtk40gsISndV3zbdHCwY19IxKc93Pe1z1'
+
+bench_packages=(vsftpd curl time)
+missing=()
+for package in "${bench_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
+    || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "the benchmark needs: sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+if [ "$(id -u)" -ne 0 ]; then
+  echo "vsftpd logs on a system user and needs root: run the benchmark as root" >&2
+  exit 1
+fi
+getent passwd "$user" >/dev/null ||
+  useradd --system --no-create-home --home-dir / --shell /bin/sh --password "$password_hash" "$user"
+
+ferrixgui=${1:-}
+if [ -z "$ferrixgui" ]; then
+  cmake -S "$root" -B "$root/build-bench-transfer" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DFERRIX_BUILD_TESTS=OFF -DFERRIX_BUILD_BENCHMARKS=OFF >/dev/null
+  cmake --build "$root/build-bench-transfer" -j "${FERRIX_JOBS:-2}" --target ferrixgui >/dev/null
+  ferrixgui="$root/build-bench-transfer/shell/ferrixgui"
+fi
+
+base=/dev/shm
+[ -d "$base" ] && [ -w "$base" ] || base=${TMPDIR:-/tmp}
+work=$(mktemp -d "$base/ferrix-bench-XXXXXX")
+server=""
+cleanup() {
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/served" "$work/local" "$work/empty"
+chmod 0755 "$work"
+chmod 0777 "$work/served"
+chmod 0555 "$work/empty"
+head -c $((download_mib << 20)) /dev/urandom >"$work/served/big.bin"
+head -c $((upload_mib << 20)) /dev/urandom >"$work/upload.bin"
+chmod 0644 "$work/served/big.bin" "$work/upload.bin"
+
+port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+cat >"$work/vsftpd.conf" <<EOF
+listen=YES
+listen_address=127.0.0.1
+listen_port=$port
+background=NO
+anonymous_enable=NO
+local_enable=YES
+write_enable=YES
+local_umask=022
+pam_service_name=vsftpd
+session_support=NO
+userlist_enable=NO
+secure_chroot_dir=$work/empty
+pasv_enable=YES
+pasv_address=127.0.0.1
+pasv_min_port=22000
+pasv_max_port=22999
+port_enable=YES
+connect_from_port_20=NO
+xferlog_enable=NO
+syslog_enable=NO
+dirmessage_enable=NO
+EOF
+chmod 0600 "$work/vsftpd.conf"
+/usr/sbin/vsftpd "$work/vsftpd.conf" >"$work/vsftpd.out" 2>&1 &
+server=$!
+for _ in $(seq 100); do
+  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+  sleep 0.05
+done
+
+# Ferrix takes the port from the profile named with -p; the host argument is
+# no site section, so user and password come from -u and -w.
+# FERRIX_BENCH_SETTINGS adds lines to the program settings, e.g. "SBP=4096".
+printf '[bench]\nHOST=127.0.0.1\nPORT=%s\nRETRIES=1\n[_config_]\ndolog=0\n%s\n' "$port" \
+  "${FERRIX_BENCH_SETTINGS:-}" >"$work/FERRIX.INI"
+ferrix=("$ferrixgui" -i "$work/FERRIX.INI" -p bench -u "$user" -w "$password" -quiet -binary)
+url="ftp://$user:$password@127.0.0.1:$port"
+
+# Runs a command under /usr/bin/time -v; prints "wall cpu rss_kib".
+measure() {
+  local report="$work/time.txt"
+  /usr/bin/time -v -o "$report" "$@" >/dev/null 2>"$work/client.err" || {
+    echo "failed: $*" >&2
+    cat "$work/client.err" >&2
+    exit 1
+  }
+  awk -F': ' '
+    /User time/ { user = $2 }
+    /System time/ { sys = $2 }
+    /Maximum resident/ { rss = $2 }
+    /Elapsed \(wall clock\)/ {
+      n = split($2, part, ":"); wall = 0
+      for (i = 1; i <= n; i++) wall = wall * 60 + part[i]
+    }
+    END { printf "%.3f %.3f %d\n", wall, user + sys, rss }' "$report"
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# check_same FILE EXPECTED: the transfer must have delivered every byte.
+check_same() {
+  cmp -s "$1" "$2" || { echo "transfer of $2 delivered different bytes" >&2; exit 1; }
+}
+
+# bench NAME MIB: runs the command held in the array "command" $runs times,
+# checking and removing the result file after each, and sets the medians.
+bench() {
+  local name=$1 mib=$2 i line walls=() cpus=() rsss=()
+  for ((i = 1; i <= runs; i++)); do
+    line=$(measure "${command[@]}")
+    check_same "$result" "$expected"
+    rm -f "$result"
+    read -r wall cpu rss <<<"$line"
+    walls+=("$wall"); cpus+=("$cpu"); rsss+=("$rss")
+  done
+  wall=$(printf '%s\n' "${walls[@]}" | median)
+  cpu=$(printf '%s\n' "${cpus[@]}" | median)
+  rss=$(printf '%s\n' "${rsss[@]}" | median)
+  printf '%-18s %6d MiB  %8.3f s  %8.1f MiB/s  %7.3f s CPU  %8d KiB peak RSS\n' \
+    "$name" "$mib" "$wall" "$(awk -v m="$mib" -v w="$wall" 'BEGIN { print m / w }')" "$cpu" "$rss"
+  eval "${name//[^a-z]/_}=\"$wall $cpu $rss\""
+}
+
+cd "$work"
+echo "== $runs runs each, medians; files under $base; vsftpd on 127.0.0.1:$port"
+expected="$work/served/big.bin"
+result="$work/local/big.bin"
+command=("${ferrix[@]}" "127.0.0.1:$work/served/big.bin" "local:$work/local/")
+bench ferrix-download "$download_mib"
+command=(curl -s -S -o "$result" "$url/${work#/}/served/big.bin")
+bench curl-download "$download_mib"
+
+expected="$work/upload.bin"
+result="$work/served/upload.bin"
+command=("${ferrix[@]}" "local:$work/upload.bin" "127.0.0.1:$work/served/")
+bench ferrix-upload "$upload_mib"
+command=(curl -s -S -T "$expected" "$url/${work#/}/served/")
+bench curl-upload "$upload_mib"
+
+# ratio LABEL FERRIX CURL: throughput ratio is curl's time over Ferrix's.
+ratios() {
+  read -r fw fc fr <<<"$2"
+  read -r cw cc cr <<<"$3"
+  awk -v l="$1" -v fw="$fw" -v fc="$fc" -v fr="$fr" -v cw="$cw" -v cc="$cc" -v cr="$cr" 'BEGIN {
+    printf "%-9s Ferrix/curl: throughput %.2f x (goal >= 0.9), CPU per byte %.2f x (goal <= 1.2), peak RSS %.2f x\n",
+      l, cw / fw, (cc > 0 ? fc / cc : 0), fr / cr }'
+}
+ratios download "$ferrix_download" "$curl_download"
+ratios upload "$ferrix_upload" "$curl_upload"
