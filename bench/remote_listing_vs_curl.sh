@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# A remote folder of many files (FERRIX_BENCH_FILES, default 100,000) on
+# vsftpd over loopback: Ferrix fetches, decodes and orders it into the pane
+# model (ferrix_remote_listing_driver); curl and lftp list the same folder.
+# Each runs several times (FERRIX_BENCH_RUNS, default 5); prints the median
+# wall time, CPU seconds and peak RSS of each, and Ferrix's ratios.
+# Goals: Ferrix within 1.5 x curl's time and under 100 MB peak.
+#
+# Needs root (vsftpd logs on a system user, made here when missing, the same
+# one the test fixture uses). Usage: bench/remote_listing_vs_curl.sh
+# [driver] (default: build-bench/bench/ferrix_remote_listing_driver, built
+# here when missing).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+runs=${FERRIX_BENCH_RUNS:-5}
+files=${FERRIX_BENCH_FILES:-100000}
+user=ferrixftp
+password=ferrix-test-pass
+password_hash='$6$ferrixtestsalt$1UcQZBQ.WkWjY/WBa2VTzf8IaYZprSePRMTAK.aJ9jDEEyz8rIZ3bHtk40gsISndV3zbdHCwY19IxKc93Pe1z1'
+
+bench_packages=(vsftpd curl lftp time)
+missing=()
+for package in "${bench_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
+    || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "the benchmark needs: sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+if [ "$(id -u)" -ne 0 ]; then
+  echo "vsftpd logs on a system user and needs root: run the benchmark as root" >&2
+  exit 1
+fi
+getent passwd "$user" >/dev/null ||
+  useradd --system --no-create-home --home-dir / --shell /bin/sh --password "$password_hash" "$user"
+
+driver=${1:-}
+if [ -z "$driver" ]; then
+  cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DFERRIX_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$root/build-bench" -j "${FERRIX_JOBS:-2}" --target ferrix_remote_listing_driver \
+    >/dev/null
+  driver="$root/build-bench/bench/ferrix_remote_listing_driver"
+fi
+
+base=/dev/shm
+[ -d "$base" ] && [ -w "$base" ] || base=${TMPDIR:-/tmp}
+work=$(mktemp -d "$base/ferrix-bench-XXXXXX")
+server=""
+cleanup() {
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/served/many" "$work/empty"
+chmod 0755 "$work" "$work/served" "$work/served/many"
+chmod 0555 "$work/empty"
+# Names of several lengths and kinds, sizes that vary, a few folders.
+/usr/bin/python3 - "$work/served/many" "$files" <<'PY'
+import os, sys
+folder, count = sys.argv[1], int(sys.argv[2])
+extensions = (".txt", ".bin", ".tar.gz", "", ".JPG")
+for i in range(count):
+    if i % 1000 == 0:
+        os.mkdir(os.path.join(folder, "folder_%06d" % i))
+        continue
+    name = "file_%06d_%s%s" % (i, "x" * (i % 23), extensions[i % len(extensions)])
+    with open(os.path.join(folder, name), "wb") as f:
+        f.truncate((i * 7919) % 100000)
+PY
+
+port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+cat >"$work/vsftpd.conf" <<CONF
+listen=YES
+listen_address=127.0.0.1
+listen_port=$port
+background=NO
+anonymous_enable=NO
+local_enable=YES
+write_enable=NO
+pam_service_name=vsftpd
+session_support=NO
+userlist_enable=NO
+secure_chroot_dir=$work/empty
+pasv_enable=YES
+pasv_address=127.0.0.1
+pasv_min_port=22000
+pasv_max_port=22999
+port_enable=YES
+connect_from_port_20=NO
+xferlog_enable=NO
+syslog_enable=NO
+dirmessage_enable=NO
+CONF
+chmod 0600 "$work/vsftpd.conf"
+/usr/sbin/vsftpd "$work/vsftpd.conf" >"$work/vsftpd.out" 2>&1 &
+server=$!
+for _ in $(seq 100); do
+  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+  sleep 0.05
+done
+
+folder="$work/served/many"
+url="ftp://$user:$password@127.0.0.1:$port"
+
+# Runs a command under /usr/bin/time -v, its output to $work/out.txt;
+# prints "wall cpu rss_kib".
+measure() {
+  local report="$work/time.txt"
+  /usr/bin/time -v -o "$report" "$@" >"$work/out.txt" 2>"$work/client.err" || {
+    echo "failed: $*" >&2
+    cat "$work/client.err" >&2
+    exit 1
+  }
+  awk -F': ' '
+    /User time/ { user = $2 }
+    /System time/ { sys = $2 }
+    /Maximum resident/ { rss = $2 }
+    /Elapsed \(wall clock\)/ {
+      n = split($2, part, ":"); wall = 0
+      for (i = 1; i <= n; i++) wall = wall * 60 + part[i]
+    }
+    END { printf "%.3f %.3f %d\n", wall, user + sys, rss }' "$report"
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# bench NAME: runs the command held in the array "command" $runs times; each
+# run must list every entry (checked by "count", a command reading out.txt).
+bench() {
+  local name=$1 i line walls=() cpus=() rsss=() listed
+  for ((i = 1; i <= runs; i++)); do
+    line=$(measure "${command[@]}")
+    listed=$($count <"$work/out.txt")
+    if [ "$listed" -ne "$files" ]; then
+      echo "$name listed $listed entries, not $files" >&2
+      exit 1
+    fi
+    read -r wall cpu rss <<<"$line"
+    walls+=("$wall"); cpus+=("$cpu"); rsss+=("$rss")
+  done
+  wall=$(printf '%s\n' "${walls[@]}" | median)
+  cpu=$(printf '%s\n' "${cpus[@]}" | median)
+  rss=$(printf '%s\n' "${rsss[@]}" | median)
+  printf '%-8s %7d entries  %8.3f s  %7.3f s CPU  %8d KiB peak RSS\n' "$name" "$files" "$wall" \
+    "$cpu" "$rss"
+  eval "${name}_result=\"$wall $cpu $rss\""
+}
+
+echo "== $runs runs each, medians; $files entries under $base; vsftpd on 127.0.0.1:$port"
+command=("$driver" 127.0.0.1 "$port" "$user" "$password" "$folder")
+count_driver() { awk '{ print $1 }'; }
+count_lines() { grep -c -v '^total ' || true; }
+count=count_driver
+bench ferrix
+command=(curl -s -S "$url$folder/")
+count=count_lines
+bench curl
+command=(lftp -c "set cmd:interactive false; open -u $user,$password -p $port 127.0.0.1; cls -l $folder/")
+bench lftp
+
+read -r fw fc fr <<<"$ferrix_result"
+for other in curl lftp; do
+  eval "read -r ow oc or <<<\"\$${other}_result\""
+  awk -v o="$other" -v fw="$fw" -v fr="$fr" -v ow="$ow" -v or="$or" 'BEGIN {
+    printf "Ferrix/%-4s time %.2f x (goal <= 1.5 x curl), peak RSS %.2f x; Ferrix peak %.1f MB (goal < 100)\n",
+      o, fw / ow, fr / or, fr * 1024 / 1e6 }'
+done
