@@ -7,36 +7,16 @@
 # Goals: Ferrix within 1.5 x curl's time and under 100 MB peak.
 #
 # Needs root (vsftpd logs on a system user, made here when missing, the same
-# one the test fixture uses). Usage: bench/remote_listing_vs_curl.sh
-# [driver] (default: build-bench/bench/ferrix_remote_listing_driver, built
-# here when missing).
+# one the test fixture uses; see vsftpd_fixture.sh). Usage:
+# bench/remote_listing_vs_curl.sh [driver] (default:
+# build-bench/bench/ferrix_remote_listing_driver, built here when missing).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs=${FERRIX_BENCH_RUNS:-5}
 files=${FERRIX_BENCH_FILES:-100000}
-user=ferrixftp
-password=ferrix-test-pass
-password_hash='$6$ferrixtestsalt$1UcQZBQ.WkWjY/WBa2VTzf8IaYZprSePRMTAK.aJ9jDEEyz8rIZ3bHtk40gsISndV3zbdHCwY19IxKc93Pe1z1'
+source "$root/bench/vsftpd_fixture.sh"
 
-bench_packages=(vsftpd curl lftp time)
-missing=()
-for package in "${bench_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
-    || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "the benchmark needs: sudo apt-get install -y ${missing[*]}" >&2
-    exit 1
-  fi
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
-if [ "$(id -u)" -ne 0 ]; then
-  echo "vsftpd logs on a system user and needs root: run the benchmark as root" >&2
-  exit 1
-fi
-getent passwd "$user" >/dev/null ||
-  useradd --system --no-create-home --home-dir / --shell /bin/sh --password "$password_hash" "$user"
+vsftpd_requirements vsftpd curl lftp time
 
 driver=${1:-}
 if [ -z "$driver" ]; then
@@ -47,21 +27,9 @@ if [ -z "$driver" ]; then
   driver="$root/build-bench/bench/ferrix_remote_listing_driver"
 fi
 
-base=/dev/shm
-[ -d "$base" ] && [ -w "$base" ] || base=${TMPDIR:-/tmp}
-work=$(mktemp -d "$base/ferrix-bench-XXXXXX")
-server=""
-cleanup() {
-  if [ -n "$server" ]; then
-    kill "$server" 2>/dev/null || true
-    wait "$server" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -p "$work/served/many" "$work/empty"
-chmod 0755 "$work" "$work/served" "$work/served/many"
-chmod 0555 "$work/empty"
+vsftpd_scratch_folder
+mkdir -p "$work/served/many"
+chmod 0755 "$work/served" "$work/served/many"
 # Names of several lengths and kinds, sizes that vary, a few folders.
 /usr/bin/python3 - "$work/served/many" "$files" <<'PY'
 import os, sys
@@ -76,36 +44,7 @@ for i in range(count):
         f.truncate((i * 7919) % 100000)
 PY
 
-port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-cat >"$work/vsftpd.conf" <<CONF
-listen=YES
-listen_address=127.0.0.1
-listen_port=$port
-background=NO
-anonymous_enable=NO
-local_enable=YES
-write_enable=NO
-pam_service_name=vsftpd
-session_support=NO
-userlist_enable=NO
-secure_chroot_dir=$work/empty
-pasv_enable=YES
-pasv_address=127.0.0.1
-pasv_min_port=22000
-pasv_max_port=22999
-port_enable=YES
-connect_from_port_20=NO
-xferlog_enable=NO
-syslog_enable=NO
-dirmessage_enable=NO
-CONF
-chmod 0600 "$work/vsftpd.conf"
-/usr/sbin/vsftpd "$work/vsftpd.conf" >"$work/vsftpd.out" 2>&1 &
-server=$!
-for _ in $(seq 100); do
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-  sleep 0.05
-done
+vsftpd_start NO
 
 folder="$work/served/many"
 url="ftp://$user:$password@127.0.0.1:$port"
