@@ -15,6 +15,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 runs=${FERRIX_BENCH_RUNS:-5}
 files=${FERRIX_BENCH_FILES:-100000}
 source "$root/bench/vsftpd_fixture.sh"
+# shellcheck source=bench/measure.sh
+source "$root/bench/measure.sh"
 
 vsftpd_requirements vsftpd curl lftp time
 
@@ -49,27 +51,6 @@ vsftpd_start NO
 folder="$work/served/many"
 url="ftp://$user:$password@127.0.0.1:$port"
 
-# Runs a command under /usr/bin/time -v, its output to $work/out.txt;
-# prints "wall cpu rss_kib".
-measure() {
-  local report="$work/time.txt"
-  /usr/bin/time -v -o "$report" "$@" >"$work/out.txt" 2>"$work/client.err" || {
-    echo "failed: $*" >&2
-    cat "$work/client.err" >&2
-    exit 1
-  }
-  awk -F': ' '
-    /User time/ { user = $2 }
-    /System time/ { sys = $2 }
-    /Maximum resident/ { rss = $2 }
-    /Elapsed \(wall clock\)/ {
-      n = split($2, part, ":"); wall = 0
-      for (i = 1; i <= n; i++) wall = wall * 60 + part[i]
-    }
-    END { printf "%.3f %.3f %d\n", wall, user + sys, rss }' "$report"
-}
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # bench NAME: runs the command held in the array "command" $runs times; each
 # run must list every entry (checked by "count", a command reading out.txt).

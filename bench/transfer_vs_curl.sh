@@ -16,6 +16,8 @@ runs=${FERRIX_BENCH_RUNS:-3}
 download_mib=${FERRIX_BENCH_DOWNLOAD_MIB:-1024}
 upload_mib=${FERRIX_BENCH_UPLOAD_MIB:-256}
 source "$root/bench/vsftpd_fixture.sh"
+# shellcheck source=bench/measure.sh
+source "$root/bench/measure.sh"
 
 vsftpd_requirements vsftpd curl time
 
@@ -44,26 +46,6 @@ printf '[bench]\nHOST=127.0.0.1\nPORT=%s\nRETRIES=1\n[_config_]\ndolog=0\n%s\n' 
 ferrix=("$ferrixgui" -i "$work/FERRIX.INI" -p bench -u "$user" -w "$password" -quiet -binary)
 url="ftp://$user:$password@127.0.0.1:$port"
 
-# Runs a command under /usr/bin/time -v; prints "wall cpu rss_kib".
-measure() {
-  local report="$work/time.txt"
-  /usr/bin/time -v -o "$report" "$@" >/dev/null 2>"$work/client.err" || {
-    echo "failed: $*" >&2
-    cat "$work/client.err" >&2
-    exit 1
-  }
-  awk -F': ' '
-    /User time/ { user = $2 }
-    /System time/ { sys = $2 }
-    /Maximum resident/ { rss = $2 }
-    /Elapsed \(wall clock\)/ {
-      n = split($2, part, ":"); wall = 0
-      for (i = 1; i <= n; i++) wall = wall * 60 + part[i]
-    }
-    END { printf "%.3f %.3f %d\n", wall, user + sys, rss }' "$report"
-}
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # check_same FILE EXPECTED: the transfer must have delivered every byte.
 check_same() {
