@@ -55,7 +55,7 @@ url="ftp://$user:$password@127.0.0.1:$port"
 # bench NAME: runs the command held in the array "command" $runs times; each
 # run must list every entry (checked by "count", a command reading out.txt).
 bench() {
-  local name=$1 i line walls=() cpus=() rsss=() listed
+  local name=$1 i line lines=() listed
   for ((i = 1; i <= runs; i++)); do
     line=$(measure "${command[@]}")
     listed=$($count <"$work/out.txt")
@@ -63,12 +63,9 @@ bench() {
       echo "$name listed $listed entries, not $files" >&2
       exit 1
     fi
-    read -r wall cpu rss <<<"$line"
-    walls+=("$wall"); cpus+=("$cpu"); rsss+=("$rss")
+    lines+=("$line")
   done
-  wall=$(printf '%s\n' "${walls[@]}" | median)
-  cpu=$(printf '%s\n' "${cpus[@]}" | median)
-  rss=$(printf '%s\n' "${rsss[@]}" | median)
+  read -r wall cpu rss <<<"$(medians "${lines[@]}")"
   printf '%-8s %7d entries  %8.3f s  %7.3f s CPU  %8d KiB peak RSS\n' "$name" "$files" "$wall" \
     "$cpu" "$rss"
   eval "${name}_result=\"$wall $cpu $rss\""
