@@ -119,8 +119,7 @@ TEST_P(FerrixguiScriptTest, PipesCarryAHundredMegabytesBothWays) {
   }
   const std::string sent = testing::sha256Of(work_ / "source.bin");
   EXPECT_EQ(runShell("cat source.bin | ferrixgui - " +
-                     shellQuoted(url("piped.bin;type=i", userAndPassword())) +
-                     " > up.log 2>&1"),
+                     shellQuoted(url("piped.bin;type=i", userAndPassword())) + " > up.log 2>&1"),
             0)
       << readFile(work_ / "up.log");
   EXPECT_EQ(testing::sha256Of(server_.servedFolder() / "piped.bin"), sent);
@@ -261,9 +260,14 @@ TEST_F(FerrixguiArgumentTest, PasswordsAreHiddenFromProcCmdline) {
   ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
   const std::string port = std::to_string(ntohs(address.sin_port));
 
-  std::vector<std::string> arguments = {
-      FERRIXGUI_PATH, "-i", (work_ / "test.ini").string(), "-quiet", "-w", "flagpassword",
-      "ftp://anne:urlpassword@127.0.0.1:" + port + "/a.txt", "local:" + work_.string() + "/"};
+  std::vector<std::string> arguments = {FERRIXGUI_PATH,
+                                        "-i",
+                                        (work_ / "test.ini").string(),
+                                        "-quiet",
+                                        "-w",
+                                        "flagpassword",
+                                        "ftp://anne:urlpassword@127.0.0.1:" + port + "/a.txt",
+                                        "local:" + work_.string() + "/"};
   const pid_t child = fork();
   if (child == 0) {
     unsetenv("DISPLAY");
