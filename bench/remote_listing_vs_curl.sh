@@ -4,7 +4,9 @@
 # model (ferrix_remote_listing_driver); curl and lftp list the same folder.
 # Each runs several times (FERRIX_BENCH_RUNS, default 5); prints the median
 # wall time, CPU seconds and peak RSS of each, and Ferrix's ratios.
-# Goals: Ferrix within 1.5 x curl's time and under 100 MB peak.
+# Goals: Ferrix within 1.2 x curl's time (the bare LIST) and at most 50 MB
+# peak. The tools take turns, so a change in the machine's load falls on all
+# of them alike.
 #
 # Needs root (vsftpd logs on a system user, made here when missing, the same
 # one the test fixture uses; see vsftpd_fixture.sh). Usage:
@@ -52,41 +54,35 @@ folder="$work/served/many"
 url="ftp://$user:$password@127.0.0.1:$port"
 
 
-# bench NAME: runs the command held in the array "command" $runs times; each
-# run must list every entry (checked by "count", a command reading out.txt).
-bench() {
-  local name=$1 i line lines=() listed
-  for ((i = 1; i <= runs; i++)); do
-    line=$(measure "${command[@]}")
-    listed=$($count <"$work/out.txt")
-    if [ "$listed" -ne "$files" ]; then
-      echo "$name listed $listed entries, not $files" >&2
-      exit 1
-    fi
-    lines+=("$line")
-  done
-  read -r wall cpu rss <<<"$(medians "${lines[@]}")"
-  printf '%-8s %7d entries  %8.3f s  %7.3f s CPU  %8d KiB peak RSS\n' "$name" "$files" "$wall" \
-    "$cpu" "$rss"
-  eval "${name}_result=\"$wall $cpu $rss\""
+# check_run NAME: the run must have listed every entry.
+check_run() {
+  local listed
+  if [ "$1" = ferrix ]; then
+    listed=$(awk '{ print $1 }' "$work/out.txt")
+  else
+    listed=$(grep -c -v '^total ' "$work/out.txt" || true)
+  fi
+  if [ "$listed" -ne "$files" ]; then
+    echo "$1 listed $listed entries, not $files" >&2
+    exit 1
+  fi
 }
 
-echo "== $runs runs each, medians; $files entries under $base; vsftpd on 127.0.0.1:$port"
-command=("$driver" 127.0.0.1 "$port" "$user" "$password" "$folder")
-count_driver() { awk '{ print $1 }'; }
-count_lines() { grep -c -v '^total ' || true; }
-count=count_driver
-bench ferrix
-command=(curl -s -S "$url$folder/")
-count=count_lines
-bench curl
-command=(lftp -c "set cmd:interactive false; open -u $user,$password -p $port 127.0.0.1; cls -l $folder/")
-bench lftp
+echo "== $runs runs each, taking turns, medians; $files entries under $base; vsftpd on 127.0.0.1:$port"
+compare ferrix "$driver 127.0.0.1 $port $user $password $folder" \
+  curl "curl -s -S $url$folder/" \
+  lftp "lftp -c 'set cmd:interactive false; open -u $user,$password -p $port 127.0.0.1; cls -l $folder/'"
 
-read -r fw fc fr <<<"$ferrix_result"
-for other in curl lftp; do
-  eval "read -r ow oc or <<<\"\$${other}_result\""
-  awk -v o="$other" -v fw="$fw" -v fr="$fr" -v ow="$ow" -v or="$or" 'BEGIN {
-    printf "Ferrix/%-4s time %.2f x (goal <= 1.5 x curl), peak RSS %.2f x; Ferrix peak %.1f MB (goal < 100)\n",
-      o, fw / ow, fr / or, fr * 1024 / 1e6 }'
+read -r cw _ cr <<<"$(medians_of curl)"
+for tool in ferrix curl lftp; do
+  read -r wall cpu rss <<<"$(medians_of "$tool")"
+  awk -v t="$tool" -v n="$files" -v w="$wall" -v u="$cpu" -v r="$rss" -v cw="$cw" -v cr="$cr" 'BEGIN {
+    printf "%-7s %7d entries %8.3f s (%.2f x curl)  %7.3f s CPU  %7d KiB = %.1f MB peak RSS (%.2f x curl)\n",
+      t, n, w, w / cw, u, r, r * 1024 / 1e6, r / cr }'
+  summary_row "$tool" "listing of $files entries: time" "$wall s" \
+    "$(awk -v w="$wall" -v cw="$cw" 'BEGIN { printf "%.2f", w / cw }')"
+  summary_row "$tool" "listing of $files entries: peak RSS" \
+    "$(awk -v r="$rss" 'BEGIN { printf "%.1f MB", r * 1024 / 1e6 }')" \
+    "$(awk -v r="$rss" -v cr="$cr" 'BEGIN { printf "%.2f", r / cr }')"
 done
+echo "goals for ferrix: at most 1.2 x curl's time, at most 50 MB peak"

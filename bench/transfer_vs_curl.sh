@@ -1,34 +1,38 @@
 #!/usr/bin/env bash
-# Throughput of ferrixgui's unattended transfers against curl, both talking
-# to vsftpd on loopback: a download of a 1 GiB file and an upload of a
-# 256 MiB file, each run several times (FERRIX_BENCH_RUNS, default 3). Prints
-# the median wall time, throughput, CPU seconds (user + sys) and peak RSS of
-# each client, and Ferrix's ratios to curl.
+# Throughput of ferrix's unattended transfers against curl and lftp, all
+# talking to vsftpd on loopback: a download of a 1 GiB file and an upload of
+# a 256 MiB file, each client run several times (FERRIX_BENCH_RUNS, default
+# 5) with the clients taking turns. Prints the median wall time, throughput,
+# CPU seconds (user + sys) and peak RSS of each client, and each one's ratios
+# to curl. Goals for Ferrix: download throughput at least 1.1 x the faster of
+# curl and lftp, upload at least 1.0 x curl, CPU per byte no more than curl's,
+# peak RSS no more than 1.3 x curl's.
 #
 # Needs root (vsftpd logs on a system user, made here when missing, the same
 # one the test fixture uses; see vsftpd_fixture.sh). Files live under
 # /dev/shm when it exists, so the disk does not decide the figures. Usage:
-# bench/transfer_vs_curl.sh [ferrixgui] (default: build-bench/shell/ferrixgui,
-# the Release build of scripts/bench.sh, built here when missing).
+# bench/transfer_vs_curl.sh [ferrix] (default: build-bench/shell/ferrix, the
+# Release build of scripts/bench.sh, built here when missing).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-runs=${FERRIX_BENCH_RUNS:-3}
+runs=${FERRIX_BENCH_RUNS:-5}
 download_mib=${FERRIX_BENCH_DOWNLOAD_MIB:-1024}
 upload_mib=${FERRIX_BENCH_UPLOAD_MIB:-256}
 source "$root/bench/vsftpd_fixture.sh"
 # shellcheck source=bench/measure.sh
 source "$root/bench/measure.sh"
 
-vsftpd_requirements vsftpd curl time
+vsftpd_requirements vsftpd curl lftp time
 
-ferrixgui=${1:-}
-if [ -z "$ferrixgui" ]; then
+program=${1:-}
+if [ -z "$program" ]; then
   cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DFERRIX_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$root/build-bench" -j "${FERRIX_JOBS:-2}" --target ferrixgui >/dev/null
-  ferrixgui="$root/build-bench/shell/ferrixgui"
+  cmake --build "$root/build-bench" -j "${FERRIX_JOBS:-2}" --target ferrix >/dev/null
+  program="$root/build-bench/shell/ferrix"
 fi
 
+program=$(realpath "$program")
 vsftpd_scratch_folder
 mkdir -p "$work/served" "$work/local"
 chmod 0777 "$work/served"
@@ -43,54 +47,51 @@ vsftpd_start YES
 # FERRIX_BENCH_SETTINGS adds lines to the program settings, e.g. "SBP=4096".
 printf '[bench]\nHOST=127.0.0.1\nPORT=%s\nRETRIES=1\n[_config_]\ndolog=0\n%s\n' "$port" \
   "${FERRIX_BENCH_SETTINGS:-}" >"$work/FERRIX.INI"
-ferrix=("$ferrixgui" -i "$work/FERRIX.INI" -p bench -u "$user" -w "$password" -quiet -binary)
+ferrix="$program -i $work/FERRIX.INI -p bench -u $user -w $password -quiet -binary"
 url="ftp://$user:$password@127.0.0.1:$port"
+lftp_open="set cmd:interactive false; set xfer:clobber on; open -u $user,$password -p $port 127.0.0.1"
 
-
-# check_same FILE EXPECTED: the transfer must have delivered every byte.
-check_same() {
-  cmp -s "$1" "$2" || { echo "transfer of $2 delivered different bytes" >&2; exit 1; }
+# check_run TOOL: the transfer must have delivered every byte; the result
+# goes, so that every run writes a new file.
+check_run() {
+  cmp -s "$result" "$expected" || { echo "$1 delivered different bytes" >&2; exit 1; }
+  rm -f "$result"
 }
 
-# bench NAME MIB: runs the command held in the array "command" $runs times,
-# checking and removing the result file after each, and sets the medians.
-bench() {
-  local name=$1 mib=$2 i line lines=()
-  for ((i = 1; i <= runs; i++)); do
-    line=$(measure "${command[@]}")
-    check_same "$result" "$expected"
-    rm -f "$result"
-    lines+=("$line")
+# report CASE MIB TOOL...: one line per tool and its rows of the summary.
+report() {
+  local case=$1 mib=$2 tool wall cpu rss cw cc cr
+  shift 2
+  read -r cw cc cr <<<"$(medians_of curl)"
+  for tool in "$@"; do
+    read -r wall cpu rss <<<"$(medians_of "$tool")"
+    awk -v t="$tool" -v c="$case" -v m="$mib" -v w="$wall" -v u="$cpu" -v r="$rss" \
+      -v cw="$cw" -v cc="$cc" -v cr="$cr" 'BEGIN {
+      printf "%-7s %-8s %5d MiB %8.3f s %8.1f MiB/s (%.2f x curl)  %7.3f s CPU (%.2f x)  %7d KiB peak RSS (%.2f x)\n",
+        t, c, m, w, m / w, cw / w, u, (cc > 0 ? u / cc : 0), r, r / cr }'
+    summary_row "$tool" "$case $mib MiB: throughput" \
+      "$(awk -v m="$mib" -v w="$wall" 'BEGIN { printf "%.1f MiB/s", m / w }')" \
+      "$(awk -v w="$wall" -v cw="$cw" 'BEGIN { printf "%.2f", cw / w }')"
+    summary_row "$tool" "$case $mib MiB: CPU" "$cpu s" \
+      "$(awk -v u="$cpu" -v cc="$cc" 'BEGIN { printf "%.2f", (cc > 0 ? u / cc : 0) }')"
+    summary_row "$tool" "$case $mib MiB: peak RSS" "$rss KiB" \
+      "$(awk -v r="$rss" -v cr="$cr" 'BEGIN { printf "%.2f", r / cr }')"
   done
-  read -r wall cpu rss <<<"$(medians "${lines[@]}")"
-  printf '%-18s %6d MiB  %8.3f s  %8.1f MiB/s  %7.3f s CPU  %8d KiB peak RSS\n' \
-    "$name" "$mib" "$wall" "$(awk -v m="$mib" -v w="$wall" 'BEGIN { print m / w }')" "$cpu" "$rss"
-  eval "${name//[^a-z]/_}=\"$wall $cpu $rss\""
 }
 
 cd "$work"
-echo "== $runs runs each, medians; files under $base; vsftpd on 127.0.0.1:$port"
+echo "== $runs runs each, taking turns, medians; files under $base; vsftpd on 127.0.0.1:$port"
 expected="$work/served/big.bin"
 result="$work/local/big.bin"
-command=("${ferrix[@]}" "127.0.0.1:$work/served/big.bin" "local:$work/local/")
-bench ferrix-download "$download_mib"
-command=(curl -s -S -o "$result" "$url/${work#/}/served/big.bin")
-bench curl-download "$download_mib"
+remote="${work#/}/served/big.bin"
+compare ferrix "$ferrix 127.0.0.1:$expected local:$work/local/" \
+  curl "curl -s -S -o $result $url/$remote" \
+  lftp "lftp -c '$lftp_open; get /$remote -o $result'"
+report download "$download_mib" ferrix curl lftp
 
 expected="$work/upload.bin"
 result="$work/served/upload.bin"
-command=("${ferrix[@]}" "local:$work/upload.bin" "127.0.0.1:$work/served/")
-bench ferrix-upload "$upload_mib"
-command=(curl -s -S -T "$expected" "$url/${work#/}/served/")
-bench curl-upload "$upload_mib"
-
-# ratio LABEL FERRIX CURL: throughput ratio is curl's time over Ferrix's.
-ratios() {
-  read -r fw fc fr <<<"$2"
-  read -r cw cc cr <<<"$3"
-  awk -v l="$1" -v fw="$fw" -v fc="$fc" -v fr="$fr" -v cw="$cw" -v cc="$cc" -v cr="$cr" 'BEGIN {
-    printf "%-9s Ferrix/curl: throughput %.2f x (goal >= 0.9), CPU per byte %.2f x (goal <= 1.2), peak RSS %.2f x\n",
-      l, cw / fw, (cc > 0 ? fc / cc : 0), fr / cr }'
-}
-ratios download "$ferrix_download" "$curl_download"
-ratios upload "$ferrix_upload" "$curl_upload"
+compare ferrix "$ferrix local:$expected 127.0.0.1:$work/served/" \
+  curl "curl -s -S -T $expected $url/${work#/}/served/" \
+  lftp "lftp -c '$lftp_open; put $expected -o $result'"
+report upload "$upload_mib" ferrix curl lftp
