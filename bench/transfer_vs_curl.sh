@@ -5,6 +5,11 @@
 # the median wall time, throughput, CPU seconds (user + sys) and peak RSS of
 # each client, and Ferrix's ratios to curl.
 #
+# FERRIX_BENCH_TLS=1 runs both over explicit TLS (vsftpd requiring TLS with
+# session reuse, a self-signed certificate made here that both clients are
+# told to trust: Ferrix through CERTSHA256, curl through --cacert and
+# --ssl-reqd); bench/tls_transfer_vs_curl.sh does that.
+#
 # Needs root (vsftpd logs on a system user, made here when missing, the same
 # one the test fixture uses; see vsftpd_fixture.sh). Files live under
 # /dev/shm when it exists, so the disk does not decide the figures. Usage:
@@ -36,13 +41,31 @@ head -c $((download_mib << 20)) /dev/urandom >"$work/served/big.bin"
 head -c $((upload_mib << 20)) /dev/urandom >"$work/upload.bin"
 chmod 0644 "$work/served/big.bin" "$work/upload.bin"
 
+site_tls=""
+curl_tls=()
+if [ "${FERRIX_BENCH_TLS:-0}" = 1 ]; then
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
+    -subj /CN=localhost -addext subjectAltName=DNS:localhost,IP:127.0.0.1 \
+    -keyout "$work/server.key" -out "$work/server.pem" 2>/dev/null
+  fingerprint=$(openssl x509 -noout -fingerprint -sha256 -in "$work/server.pem" | cut -d= -f2)
+  vsftpd_extra_conf="ssl_enable=YES
+ssl_ciphers=HIGH
+require_ssl_reuse=YES
+force_local_logins_ssl=YES
+force_local_data_ssl=YES
+rsa_cert_file=$work/server.pem
+rsa_private_key_file=$work/server.key"
+  site_tls="TLS=2
+CERTSHA256=$fingerprint"
+  curl_tls=(--ssl-reqd --cacert "$work/server.pem")
+fi
 vsftpd_start YES
 
 # Ferrix takes the port from the profile named with -p; the host argument is
 # no site section, so user and password come from -u and -w.
 # FERRIX_BENCH_SETTINGS adds lines to the program settings, e.g. "SBP=4096".
-printf '[bench]\nHOST=127.0.0.1\nPORT=%s\nRETRIES=1\n[_config_]\ndolog=0\n%s\n' "$port" \
-  "${FERRIX_BENCH_SETTINGS:-}" >"$work/FERRIX.INI"
+printf '[bench]\nHOST=127.0.0.1\nPORT=%s\nRETRIES=1\n%s\n[_config_]\ndolog=0\n%s\n' "$port" \
+  "$site_tls" "${FERRIX_BENCH_SETTINGS:-}" >"$work/FERRIX.INI"
 ferrix=("$ferrixgui" -i "$work/FERRIX.INI" -p bench -u "$user" -w "$password" -quiet -binary)
 url="ftp://$user:$password@127.0.0.1:$port"
 
@@ -74,14 +97,14 @@ expected="$work/served/big.bin"
 result="$work/local/big.bin"
 command=("${ferrix[@]}" "127.0.0.1:$work/served/big.bin" "local:$work/local/")
 bench ferrix-download "$download_mib"
-command=(curl -s -S -o "$result" "$url/${work#/}/served/big.bin")
+command=(curl -s -S "${curl_tls[@]}" -o "$result" "$url/${work#/}/served/big.bin")
 bench curl-download "$download_mib"
 
 expected="$work/upload.bin"
 result="$work/served/upload.bin"
 command=("${ferrix[@]}" "local:$work/upload.bin" "127.0.0.1:$work/served/")
 bench ferrix-upload "$upload_mib"
-command=(curl -s -S -T "$expected" "$url/${work#/}/served/")
+command=(curl -s -S "${curl_tls[@]}" -T "$expected" "$url/${work#/}/served/")
 bench curl-upload "$upload_mib"
 
 # ratio LABEL FERRIX CURL: throughput ratio is curl's time over Ferrix's.
