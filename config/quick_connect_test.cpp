@@ -23,12 +23,22 @@ TEST(QuickConnect, ReadsFieldsAndUrls) {
   const ReadCase cases[] = {
       {{" files.example.org ", "anne", "pw", ""}, "files.example.org", 21, "anne", "pw", "", 1},
       {{"127.0.0.1", "", "", "2121"}, "127.0.0.1", 2121, "", "", "", 1},
-      {{"ftp://bob:s%40cret@host:2100/pub/x", "anne", "pw", "21"}, "host", 2100, "bob", "s@cret",
-       "/pub/x", 1},
+      {{"ftp://bob:s%40cret@host:2100/pub/x", "anne", "pw", "21"},
+       "host",
+       2100,
+       "bob",
+       "s@cret",
+       "/pub/x",
+       1},
       {{"ftp://host/", "anne", "pw", "2121"}, "host", 2121, "anne", "pw", "/", 1},
-      {{"ftps://host", "", "", ""}, "host", 990, "", "", "", kTlsImplicit},
-      {{"FTPES://joe@[::1]:2121/home", "", "pw", ""}, "::1", 2121, "joe", "pw", "/home",
-       kTlsExplicitRequired},
+      {{"ftps://host", "", "", ""}, "host", 990, "", "", "", SiteProfile::kTlsImplicit},
+      {{"FTPES://joe@[::1]:2121/home", "", "pw", ""},
+       "::1",
+       2121,
+       "joe",
+       "pw",
+       "/home",
+       SiteProfile::kTlsRequired},
   };
   for (const ReadCase& c : cases) {
     const QuickConnectReading reading = ReadQuickConnectEntries(c.entries);
@@ -45,9 +55,9 @@ TEST(QuickConnect, ReadsFieldsAndUrls) {
 
 TEST(QuickConnect, RefusesWhatNamesNoServer) {
   const QuickConnectEntries refused[] = {
-      {"", "anne", "", ""},          {"host", "", "", "0"},         {"host", "", "", "65536"},
-      {"host", "", "", "21x"},       {"ftp://", "", "", ""},        {"ftp://host/%zz", "", "", ""},
-      {"host name", "", "", ""},     {"user@host", "", "", ""},
+      {"", "anne", "", ""},      {"host", "", "", "0"},     {"host", "", "", "65536"},
+      {"host", "", "", "21x"},   {"ftp://", "", "", ""},    {"ftp://host/%zz", "", "", ""},
+      {"host name", "", "", ""}, {"user@host", "", "", ""},
   };
   for (const QuickConnectEntries& entries : refused) {
     const QuickConnectReading reading = ReadQuickConnectEntries(entries);
@@ -68,10 +78,11 @@ TEST(QuickConnect, AnEmptyUserLogsOnAnonymouslyAndAUrlPathBecomesTheRemoteFolder
   EXPECT_EQ(profile.account, "");
   EXPECT_EQ(profile.remoteFolder, "/pub");
 
-  ApplyQuickConnection({"host", 21, "anne", "pw", "", kTlsImplicit}, "me@example.org", profile);
+  ApplyQuickConnection({"host", 21, "anne", "pw", "", SiteProfile::kTlsImplicit}, "me@example.org",
+                       profile);
   EXPECT_EQ(profile.userId, "anne");
   EXPECT_EQ(profile.password, "pw");
-  EXPECT_EQ(profile.tls, kTlsImplicit);
+  EXPECT_EQ(profile.tls, SiteProfile::kTlsImplicit);
   EXPECT_EQ(profile.remoteFolder, "/pub");
 }
 
