@@ -8,6 +8,11 @@
 # curl and lftp, upload at least 1.0 x curl, CPU per byte no more than curl's,
 # peak RSS no more than 1.3 x curl's.
 #
+# FERRIX_BENCH_TLS=1 runs both over explicit TLS (vsftpd requiring TLS with
+# session reuse, a self-signed certificate made here that both clients are
+# told to trust: Ferrix through CERTSHA256, curl through --cacert and
+# --ssl-reqd); bench/tls_transfer_vs_curl.sh does that.
+#
 # Needs root (vsftpd logs on a system user, made here when missing, the same
 # one the test fixture uses; see vsftpd_fixture.sh). Files live under
 # /dev/shm when it exists, so the disk does not decide the figures. Usage:
@@ -40,16 +45,36 @@ head -c $((download_mib << 20)) /dev/urandom >"$work/served/big.bin"
 head -c $((upload_mib << 20)) /dev/urandom >"$work/upload.bin"
 chmod 0644 "$work/served/big.bin" "$work/upload.bin"
 
+site_tls=""
+curl_tls=""
+lftp_tls=""
+if [ "${FERRIX_BENCH_TLS:-0}" = 1 ]; then
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
+    -subj /CN=localhost -addext subjectAltName=DNS:localhost,IP:127.0.0.1 \
+    -keyout "$work/server.key" -out "$work/server.pem" 2>/dev/null
+  fingerprint=$(openssl x509 -noout -fingerprint -sha256 -in "$work/server.pem" | cut -d= -f2)
+  vsftpd_extra_conf="ssl_enable=YES
+ssl_ciphers=HIGH
+require_ssl_reuse=YES
+force_local_logins_ssl=YES
+force_local_data_ssl=YES
+rsa_cert_file=$work/server.pem
+rsa_private_key_file=$work/server.key"
+  site_tls="TLS=2
+CERTSHA256=$fingerprint"
+  curl_tls="--ssl-reqd --cacert $work/server.pem"
+  lftp_tls="set ftp:ssl-force true; set ftp:ssl-protect-data true; set ssl:ca-file $work/server.pem;"
+fi
 vsftpd_start YES
 
 # Ferrix takes the port from the profile named with -p; the host argument is
 # no site section, so user and password come from -u and -w.
 # FERRIX_BENCH_SETTINGS adds lines to the program settings, e.g. "SBP=4096".
-printf '[bench]\nHOST=127.0.0.1\nPORT=%s\nRETRIES=1\n[_config_]\ndolog=0\n%s\n' "$port" \
-  "${FERRIX_BENCH_SETTINGS:-}" >"$work/FERRIX.INI"
+printf '[bench]\nHOST=127.0.0.1\nPORT=%s\nRETRIES=1\n%s\n[_config_]\ndolog=0\n%s\n' "$port" \
+  "$site_tls" "${FERRIX_BENCH_SETTINGS:-}" >"$work/FERRIX.INI"
 ferrix="$program -i $work/FERRIX.INI -p bench -u $user -w $password -quiet -binary"
 url="ftp://$user:$password@127.0.0.1:$port"
-lftp_open="set cmd:interactive false; set xfer:clobber on; open -u $user,$password -p $port 127.0.0.1"
+lftp_open="set cmd:interactive false; $lftp_tls set xfer:clobber on; open -u $user,$password -p $port 127.0.0.1"
 
 # check_run TOOL: the transfer must have delivered every byte; the result
 # goes, so that every run writes a new file.
@@ -85,13 +110,13 @@ expected="$work/served/big.bin"
 result="$work/local/big.bin"
 remote="${work#/}/served/big.bin"
 compare ferrix "$ferrix 127.0.0.1:$expected local:$work/local/" \
-  curl "curl -s -S -o $result $url/$remote" \
+  curl "curl -s -S $curl_tls -o $result $url/$remote" \
   lftp "lftp -c '$lftp_open; get /$remote -o $result'"
 report download "$download_mib" ferrix curl lftp
 
 expected="$work/upload.bin"
 result="$work/served/upload.bin"
 compare ferrix "$ferrix local:$expected 127.0.0.1:$work/served/" \
-  curl "curl -s -S -T $expected $url/${work#/}/served/" \
+  curl "curl -s -S $curl_tls -T $expected $url/${work#/}/served/" \
   lftp "lftp -c '$lftp_open; put $expected -o $result'"
 report upload "$upload_mib" ferrix curl lftp
